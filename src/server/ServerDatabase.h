@@ -1,0 +1,122 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+// Where the group server keeps its data, and the connections to it: SQLite in one file of a
+// folder (the default, nothing to set up), or PostgreSQL for several server processes on one
+// database. Every thread opens a connection of its own.
+class ServerDatabase
+{
+    Q_DECLARE_TR_FUNCTIONS(ServerDatabase)
+
+public:
+    enum class Kind { SQLite, PostgreSQL };
+
+    // The SQLite file "quorvel-server.sqlite" in folder.
+    static ServerDatabase sqliteIn(const QString &folder);
+    // postgresql://USER[:PASSWORD]@HOST[:PORT]/DATABASE; a host that is a folder (percent-
+    // encoded, "%2Frun%2Fpostgresql") names the folder of the server's local socket. Without
+    // a password in the address, libpq's own ways (PGPASSWORD, ~/.pgpass) apply.
+    static bool fromUrl(const QString &url, ServerDatabase *location, QString *error);
+    // <XDG data home>/quorvel-server
+    static QString defaultDataFolder();
+
+    Kind kind() const { return m_kind; }
+    bool isPostgres() const { return m_kind == Kind::PostgreSQL; }
+    // For messages and logs; never shows a password.
+    QString describe() const;
+    // The SQLite file, empty for PostgreSQL.
+    QString filePath() const { return m_file; }
+
+    // Opens a connection under a name of its own; the caller closes it with close().
+    bool open(const QString &connectionName, QString *error) const;
+    static void close(const QString &connectionName);
+
+    // Applies the numbered migrations not applied yet, each in a transaction. Several server
+    // processes starting at once on one PostgreSQL database apply each migration once.
+    bool migrate(QSqlDatabase &db, QString *error) const;
+    // The newest migration's number.
+    static int schemaVersion();
+
+private:
+    Kind m_kind = Kind::SQLite;
+    QString m_file;
+    QString m_host;
+    int m_port = -1;
+    QString m_user;
+    QString m_password;
+    QString m_databaseName;
+};
+
+// Runs statements on one connection and keeps each prepared once: every exchange runs the same
+// few statements, and on PostgreSQL preparing costs a round trip. Errors are kept for the
+// caller's message.
+class Sql
+{
+public:
+    explicit Sql(QSqlDatabase db);
+
+    QSqlDatabase &database() { return m_db; }
+    bool isPostgres() const { return m_postgres; }
+
+    // Prepares (once) and runs the statement with positional values. For a SELECT, read the
+    // rows from the returned query and call done() before the next statement of a
+    // transaction ends it.
+    QSqlQuery *run(const QString &statement, const QVariantList &values = {});
+    // Runs a statement that is not kept prepared (schema changes, one-off statements).
+    bool once(const QString &statement);
+    // Releases a query's rows.
+    static void done(QSqlQuery *query);
+
+    // BEGIN (on SQLite BEGIN IMMEDIATE, which takes the write lock at once), COMMIT,
+    // ROLLBACK.
+    bool begin();
+    bool commit();
+    void rollback();
+
+    QString lastError() const { return m_error; }
+
+private:
+    QSqlDatabase m_db;
+    bool m_postgres = false;
+    QHash<QString, QSqlQuery *> m_prepared;
+    std::vector<std::unique_ptr<QSqlQuery>> m_owned;
+    QString m_error;
+};
+
+// A transaction that rolls back unless committed.
+class Transaction
+{
+public:
+    explicit Transaction(Sql &sql)
+        : m_sql(sql)
+    {
+        m_open = m_sql.begin();
+    }
+    ~Transaction()
+    {
+        if (m_open)
+            m_sql.rollback();
+    }
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    bool isOpen() const { return m_open; }
+    bool commit()
+    {
+        m_open = false;
+        return m_sql.commit();
+    }
+
+private:
+    Sql &m_sql;
+    bool m_open = false;
+};
